@@ -1,8 +1,13 @@
 #include "tools/mrctl/SecretPatterns.h"
 
+#include "tools/mrctl/SecretNames.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nimbra::mrctl {
 namespace {
@@ -14,7 +19,8 @@ std::string home(const std::string& rest) {
     return "/home" + ('/' + rest);
 }
 
-/// `text` with "<kind>" in the place of every piece that is found alone.
+/// `text` with "<kind>" in the place of every piece that is found, of the first's kind where some
+/// overlap.
 std::string marked(const std::string& text) {
     auto found = findSecrets(text, root);
     std::ranges::stable_sort(found, [](const FoundSecret& left, const FoundSecret& right) {
@@ -22,9 +28,9 @@ std::string marked(const std::string& text) {
     });
     std::string result;
     std::size_t done = 0;
-    for (const auto& [begin, size, kind] : found) {
+    for (const auto& [begin, size, kind, searched] : found) {
         if (begin < done) {
-            EXPECT_LE(begin + size, done) << "overlaps in " << text;
+            done = std::max(done, begin + size);
             continue;
         }
         result += text.substr(done, begin - done) + '<' + std::string(nameOf(kind)) + '>';
@@ -40,27 +46,138 @@ TEST(SecretPatternsTest, AddressesAreFound) {
     EXPECT_EQ(marked("a @ b"), "a @ b");
 }
 
-TEST(SecretPatternsTest, NamedSecretsAreFound) {
-    EXPECT_EQ(marked("password=hunter2 x"), "password=<secret> x");
-    EXPECT_EQ(marked("access_token: abc, count: 5"), "access_token: <secret>, count: 5");
-    EXPECT_EQ(marked(R"({"apiKey": "a\"b c", "n": 1})"), R"({"apiKey": "<secret>", "n": 1})");
-    EXPECT_EQ(marked(R"({\"Password\":\"a b\"})"), R"({\"Password\":\"<secret>\"})");
-    EXPECT_EQ(marked("Passwd = 'a b' y"), "Passwd = '<secret>' y");
+TEST(SecretPatternsTest, AddressesAreFoundHoweverTheirSignIsWritten) {
+    for (const std::string text :
+         {"ann(at)example.com", "ann [at] example.com", "ann&#64;example.com",
+          "ann%2540example.com", "ann\\u0040example.com", "ann\\\\u0040example.com",
+          "ann=40example.com", "ann at example dot", "ann@[10.1.2.3]", "\"ann marie\"@example.com",
+          "Ann Lee <ann@a.example", "ann\uff20example.com", "a \x1b[1mnn@example.com"}) {
+        const std::string found = marked(text + (text.ends_with("dot") ? " com" : ""));
+        EXPECT_FALSE(found.contains("ann") || found.contains("Lee") || found.contains("nn"))
+            << text << ": " << found;
+    }
+    EXPECT_EQ(marked("count=40 and =4096"), "count=40 and =4096");
+    EXPECT_EQ(marked("looked at it"), "looked at it");
+}
+
+TEST(SecretPatternsTest, EverythingBehindTheNameOfASecretGoes) {
+    EXPECT_EQ(marked("password=hunter2 x"), "password=<secret>");
+    EXPECT_EQ(marked("access_token: abc, count: 5"), "access_token: <secret>");
+    EXPECT_EQ(marked(R"({"apiKey": "a\"b c", "n": 1})"), R"({"apiKey": "<secret>)");
+    EXPECT_EQ(marked(R"({\"Password\":\"a b\"})"), R"({\"Password\":\"<secret>)");
+    EXPECT_EQ(marked("x?token=abc&n=5"), "x?token=<secret>");
     EXPECT_EQ(marked("password: null"), "password: null");
-    EXPECT_EQ(marked("x?token=abc&n=5"), "x?token=<secret>&n=5");
-    EXPECT_EQ(marked("the password is kept"), "the password is kept");
+    EXPECT_EQ(marked("token=null user=ann"), "token=null user=<user>");
 }
 
-TEST(SecretPatternsTest, BearersAreFound) {
+TEST(SecretPatternsTest, NoValueIsLeftInAnyNotationOfItsName) {
+    for (const std::string text : {R"({"passwords":["hunter2","b hunter2"]})",
+                                   R"({"token":{"value":"hunter2"}})",
+                                   R"({\\\"token\\\":\\\"x hunter2\\\"})",
+                                   "password=ab\"hunter2",
+                                   "password=don'thunter2",
+                                   "password=\"\"hunter2",
+                                   "password=\u201cx hunter2\u201d",
+                                   "password=abc,def=hunter2",
+                                   "--password hunter2",
+                                   "--token hunter2",
+                                   "password hunter2",
+                                   "password is hunter2",
+                                   "password -> hunter2",
+                                   "password%3Dhunter2",
+                                   "%22password%22%3A%22hunter2%22",
+                                   "<password>hunter2</password>",
+                                   "<token>hunter2",
+                                   "password\uff1dhunter2",
+                                   "<key>password</key><string>hunter2",
+                                   R"({"name":"password","value":"hunter2"})",
+                                   "password \x1b[0m= \x1b[31mhunter2",
+                                   "pass\u200bword=hunter2",
+                                   "cookie: a=1; b=hunter2",
+                                   "Set-Cookie: sid=hunter2",
+                                   "Authorization: Negotiate hunter2",
+                                   "Bearer 12|hunter2",
+                                   "Proxy-Authorization: NTLM hunter2",
+                                   "Digest realm=x, response=\"hunter2\""}) {
+        EXPECT_FALSE(marked(text).contains("hunter2")) << text << ": " << marked(text);
+    }
+}
+
+TEST(SecretPatternsTest, NamesOfSecretsAreKnownInManyFormsAndLanguages) {
+    for (const std::string name :
+         {"pass",      "pw",         "psw",          "PIN",           "otp",
+          "auth",      "X-Auth",     "session",      "sid",           "sig",
+          "key",       "creds",      "code",         "hash",          "salt",
+          "Passwort",  "Kennwort",   "mot de passe", "motdepasse",    "contrase\u00f1a",
+          "clave",     "senha",      "wachtwoord",   "l\u00f6senord", "пароль",
+          "密码",      "パスワード", "كلمة المرور",  "userPassword",  "DB_PASSWORD",
+          "email",     "phone",      "name",         "nickname",      "user",
+          "ownerName", "SSID",       "contacts",     "device",        "account",
+          "title",     "filename"}) {
+        for (const std::string sign : {"=", ": ", " = ", "\": \"", ":\\\"", " => "}) {
+            const std::string text = "x " + name + sign + "hunter2 zz";
+            EXPECT_FALSE(marked(text).contains("hunter2")) << text << ": " << marked(text);
+            EXPECT_FALSE(marked(text).contains("zz")) << text << ": " << marked(text);
+        }
+    }
+}
+
+TEST(SecretPatternsTest, WhatNamesNoSecretStays) {
+    for (const std::string text :
+         {"the monkey: 5", "keyboard: de", "log.level = 7", "error code: 17", "the token has gone",
+          "the session is over", "identifier: com.example.notes", "primary=true",
+          "notification name: com.example.changed", "see http://host.example/"}) {
+        EXPECT_EQ(marked(text), text);
+    }
+}
+
+TEST(SecretPatternsTest, WaysToLogInAreFollowedBySecrets) {
     EXPECT_EQ(marked("Bearer abc.def-1"), "Bearer <secret>");
-    EXPECT_EQ(marked("Authorization: Bearer abcdefg"), "Authorization: Bearer <secret>");
+    EXPECT_EQ(marked("Authorization: Bearer abcdefg"), "Authorization: <secret>");
+    EXPECT_EQ(marked("Basic aHVudGVy"), "Basic <secret>");
     EXPECT_EQ(marked("basic settings"), "basic settings");
+    EXPECT_EQ(marked("code is 482913."), "code is <secret>.");
 }
 
-TEST(SecretPatternsTest, LongEncodedTextsAreFound) {
+TEST(SecretPatternsTest, TokensAreFound) {
     EXPECT_EQ(marked("key 0123456789abcdef."), "key <secret>.");
     EXPECT_EQ(marked("6f9619ff-8b86-d011-b42d-00c04fc964ff"), "<secret>");
     EXPECT_EQ(marked("got dGhpcyBpcyBhIHNlY3JldA== back"), "got <secret> back");
+    for (const std::string token :
+         {"C02XK1ZZJGH5", "JBSWY3DPEHPK3PXP", "deadbeefcafe", "fmij-hjtq-eflw-hlbp",
+          "xoxb-315220378746-821539584976-yKZBPAdEnqQAiXSPVuLUo", "AKIAQWERTYUIOPASDFGH",
+          "glpat-ab-cdefgh_ijklmnopqr", "sk_live_abcdefghijklmnop", "3c:22:fb:9e:01:ab",
+          "3C-22-FB-9E-01-AB", "2001:db8:85a3::8a2e:370:7334", "203.0.113.77", "+49 171 5558812",
+          "4111 1111 1111 1111", "DE89 3704 0044 0532 0130 00", "356938035643809", "01715558812",
+          "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJoYW5zIn0.dBjftJeZ", "qwrtzplkjhgfdsxcvbnm"}) {
+        EXPECT_EQ(marked("sent " + token + " off"), "sent <secret> off");
+    }
+}
+
+/// Few of many random tokens may look like words.
+TEST(SecretPatternsTest, RandomTokensAreFound) {
+    std::mt19937 random(7); // NOLINT(cert-msc51-cpp): the same tokens each time
+    const std::string small = "abcdefghijklmnopqrstuvwxyz";
+    const std::string digits = "0123456789";
+    const std::string both = small + "ABCDEFGHIJKLMNOPQRSTUVWXYZ" + digits;
+    for (const auto& [characters, size] :
+         std::vector<std::pair<std::string, std::size_t>>{{both, 16},
+                                                          {both, 32},
+                                                          {both + "+/", 24},
+                                                          {both + "-_", 43},
+                                                          {small + digits, 20},
+                                                          {digits + "abcdef", 12},
+                                                          {digits + "abcdef", 40}}) {
+        int missed = 0;
+        for (int count = 0; count < 1000; ++count) {
+            std::string token = "a";
+            while (token.size() < size) {
+                token += characters[random() % characters.size()];
+            }
+            missed += marked("sent " + token + " off").contains(token) ? 1 : 0;
+        }
+        EXPECT_LE(missed, 10) << size << " of " << characters;
+    }
 }
 
 TEST(SecretPatternsTest, NamesAndTimesAreNotTakenForTokens) {
@@ -68,7 +185,9 @@ TEST(SecretPatternsTest, NamesAndTimesAreNotTakenForTokens) {
          {"VTUIDocumentsDataViewController: Setting source view",
           "com.vantrel.private.vantrelaccount.app-hidden-from-nimbra-settings",
           "kAccountDataclassTidewater", "2024-03-05T13:00:00.123+0000 error: it failed",
-          "PreferenceBundles/AccountSettings", "NimbraDriveSettings.bundle/manifest.json"}) {
+          "PreferenceBundles/AccountSettings", "version 10.2.1-3", "13:00:00.5",
+          "24.03.05-14.07.09", "com.example.scanner-10 com.example.music-2000",
+          "kPRVServiceBrackwater", "100000 bytes", "NimbraDriveSettings.bundle/manifest.json"}) {
         EXPECT_EQ(marked(text), text);
     }
 }
@@ -82,14 +201,33 @@ TEST(SecretPatternsTest, UrlsKeepTheirHostOnly) {
 
 TEST(SecretPatternsTest, PathsAreFoundToTheirEnds) {
     EXPECT_EQ(marked("can't read " + home("ann/My Tax 2023.pdf") + ": it has gone"),
-              "can't read <path>: it has gone");
+              "can't read <path>");
+    EXPECT_EQ(marked(home("ann/x: y") + ": cannot be read: Permission denied"),
+              "<path>: cannot be read: Permission denied");
+    EXPECT_EQ(marked(home("ann/x: y") + ": Permission denied"), "<path>: Permission denied");
+    EXPECT_EQ(marked('\'' + home("ann/Ann's own") + "\' has gone"), "\'<path>\' has gone");
     EXPECT_EQ(marked('"' + home("ann/a: b") + "\" has gone"), "\"<path>\" has gone");
     EXPECT_EQ(marked("in " + home("ann/x") + "."), "in <path>.");
     EXPECT_EQ(marked("of /Users/ann/Music"), "of <path>");
     EXPECT_EQ(marked("at ~/Music"), "at <path>");
     EXPECT_EQ(marked("at /root"), "at <path>");
     EXPECT_EQ(marked("file://" + home("ann/x")), "file://<path>");
-    EXPECT_EQ(marked("/run/nimbra/progress/Tax.json: expected"), "<path>: expected");
+    EXPECT_EQ(marked("/run/nimbra/progress/Tax.json: expected a list"), "<path>: expected a list");
+}
+
+TEST(SecretPatternsTest, HomesAreFoundHoweverTheyAreWritten) {
+    for (const std::string& text :
+         {std::string("~hans/Plan"), std::string("cd ~hans now"), std::string("$HOME/hans"),
+          std::string("%2Fhome%2Fhans"), "cwd" + home("hans/x"), home("hans/x").substr(1),
+          std::string(R"(C:\Users\hans\X)"), std::string(R"(C:\\Users\\hans)"),
+          std::string(R"(\/home\/hans\/x)"), std::string(R"(\\server\hans\x)"),
+          std::string("/hansone"), std::string("/etc/hans-vpn.conf"),
+          std::string("/proc/1/cwd/hans"), std::string("/dev/mapper/hans-crypt"),
+          std::string("/var/lib/nimbra/hans/x"), std::string("/System/Volumes/Data/hans"),
+          "\"" + home("h/a\\\"hans.bin\""), home("h/Meine: Steuer/hans"),
+          "file://" + home("x/My%20hans")}) {
+        EXPECT_FALSE(marked("in " + text).contains("hans")) << text << ": " << marked("in " + text);
+    }
 }
 
 TEST(SecretPatternsTest, PathsThatAreTheSameOnEveryDeviceStay) {
@@ -111,6 +249,9 @@ TEST(SecretPatternsTest, TheDevicesOwnPlaceAloneGoesFromItsPaths) {
 TEST(SecretPatternsTest, DocumentNamesAreFound) {
     EXPECT_EQ(marked("uploading Tax2023.pdf now"), "uploading <file> now");
     EXPECT_EQ(marked("uploading \"My Tax.PDF\" now"), "uploading \"<file>\" now");
+    EXPECT_EQ(marked("uploading Letter to Aunt Mary.pdf now"), "uploading <file> now");
+    EXPECT_EQ(marked("uploading \u201cMy tax.pdf\u201d now"), "uploading \u201c<file>\u201d now");
+    EXPECT_EQ(marked("uploading \u00abMy tax.kdbx\u00bb now"), "uploading \u00ab<file>\u00bb now");
     EXPECT_EQ(marked("documents.json and settings.log"), "documents.json and settings.log");
 }
 
